@@ -18,7 +18,7 @@ struct TestServer {
   std::string ConnectionStringWithPassword(const std::string& password, const std::string& extra = "") const;
   // PostgreSQL through libpq: "Provider=PostgreSQL;Data Source=host,port;..." and
   // "postgresql://user:password@host:port/database".
-  std::string NativeConnectionString(const std::string& password) const;
+  std::string NativeConnectionString(const std::string& password, const std::string& extra = "") const;
   std::string Uri() const;
 };
 
