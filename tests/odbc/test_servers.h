@@ -25,6 +25,10 @@ struct TestServer {
   // "Driver={...};Server=...;Port=...;Database=...;UID=...;PWD=..." with `extra` pairs appended.
   std::string ConnectionString(const std::string& extra = "") const;
   std::string ConnectionStringWithPassword(const std::string& password, const std::string& extra = "") const;
+  // PostgreSQL through libpq: "Provider=PostgreSQL;Data Source=host,port;..." and
+  // "postgresql://user:password@host:port/database".
+  std::string NativeConnectionString(const std::string& password, const std::string& extra = "") const;
+  std::string Uri() const;
 };
 
 // The server named "pg" or "mariadb". When it is not running, records a skip that says why (a
