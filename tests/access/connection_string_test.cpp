@@ -148,6 +148,12 @@ TEST(PostgresKeys, BecomeLibpqKeywordsOrAreRefused) {
       {"Host=::1", defaults + "host=::1;"},
       {"Host=[::1]:5433", defaults + "host=::1;port=5433;"},
       {"Host=/run/postgresql;Port=5433", defaults + "host=/run/postgresql;port=5433;"},
+      // Host lists, as libpq takes them: a number after a single comma is still a port.
+      {"Server=db1,db2", defaults + "host=db1,db2;"},
+      {"Server=h1,h2;Port=5433,5434", defaults + "host=h1,h2;port=5433,5434;"},
+      {"Server=h1:5433, h2:5434", defaults + "host=h1,h2;port=5433,5434;"},
+      {"Server=h1,h2:5434,h3", defaults + "host=h1,h2,h3;port=,5434,;"},
+      {"Host=[::1]:5433,::2", defaults + "host=::1,::2;port=5433,;"},
       {"Database='shop host=evil.example'", defaults + "dbname=shop host=evil.example;"},
       {"SSLMode=require;Application_Name=ql;Options=-c search_path=x",
        defaults + "sslmode=require;application_name=ql;options=-c search_path=x;"},
@@ -178,9 +184,49 @@ TEST(PostgresKeys, AUriGoesWholeAndItsPasswordsStayOutOfReports) {
   EXPECT_EQ(uri.keywords.back(), "dbname");
   EXPECT_EQ(uri.values.back(), "postgresql://ann:t0p@db/shop");
   EXPECT_EQ(access::WithoutSecrets("ann:t0p pw2 pw2x", uri.secrets), "ann:*** *** ***x");
+  // Every piece of a password libpq may quote back: one holding '@' (libpq ends the user part at
+  // the first), a password parameter, percent-escaped or not.
+  const struct {
+    std::string_view uri;
+    std::string_view report;
+  } masked[] = {
+      {"postgresql://u:Zq7@Secret@127.0.0.1/db", "host \"Secret@127.0.0.1\", password Zq7@Secret"},
+      {"postgresql://u@h/db?sslmode=x&password=Zq7%zz", "invalid percent-encoded token: \"Zq7%zz\""},
+      {"postgres://u@h/db?password=Zq7%41xq", "password Zq7Axq or Zq7%41xq"},
+  };
+  for (const auto& row : masked) {
+    const std::string shown = access::WithoutSecrets(std::string(row.report), access::PostgresUri(row.uri, "", "").secrets);
+    EXPECT_EQ(shown.find("Secret"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Zq7"), std::string::npos) << shown;
+  }
   EXPECT_TRUE(access::IsPostgresUri(" postgres://x"));
   EXPECT_FALSE(access::IsPostgresUri("Provider=PostgreSQL"));
   EXPECT_FALSE(access::IsPostgresUri("POSTGRESQL://x"));  // libpq knows the scheme in lower case only
+}
+
+TEST(ProviderTable, APieceWithoutValueIsRefusedAndNeverShownWhenItFollowsAPassword) {
+  const struct {
+    std::string_view text;
+    bool shown;
+  } cases[] = {
+      {"sample.db", true},
+      {"Data Source=a.db;junk", true},
+      {"Password=Zq7;Secret", false},
+      {"Driver={x};pwd='a';Secret;Server=h", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    access::ErrorList errors;
+    EXPECT_THROW(access::ResolveProvider(c.text, "", "", errors), access::DataAccessError);
+    ASSERT_EQ(errors.Records().size(), 1u);
+    const std::string& description = errors.Records()[0].description;
+    EXPECT_EQ(description.find("Secret") == std::string::npos && description.find("Zq7") == std::string::npos,
+              !c.shown || c.text.find("Secret") == std::string_view::npos)
+        << description;
+    EXPECT_EQ(description.find("junk") != std::string::npos || description.find("sample.db") != std::string::npos,
+              c.shown)
+        << description;
+  }
 }
 
 TEST(ProviderTable, AnUnknownProviderIsRaisedThroughTheErrorList) {
