@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "access/provider_table.h"
+#include "access/mariadb/mariadb_keys.h"
+#include "access/mariadb/mariadb_provider.h"
 #include "access/odbc/odbc_provider.h"
 #include "access/postgres/pg_keys.h"
 #include "access/postgres/pg_provider.h"
@@ -91,7 +93,13 @@ TEST(ProviderTable, ChoosesTheProviderAndTranslatesItsKeys) {
   const access::SessionOpener odbc = &access::OpenOdbcSession;
   const access::SessionOpener pg = &access::OpenPostgresSession;
   const access::SessionOpener pgUri = &access::OpenPostgresUriSession;
+  const access::SessionOpener maria = &access::OpenMariadbSession;
+  const access::SessionOpener mariaUri = &access::OpenMariadbUriSession;
   const Case cases[] = {
+      {"Provider=MariaDB;Server=db,3307", maria, "Server=db,3307;"},
+      {"provider=mysql;Bogus=1", maria, "Bogus=1;"},
+      {"mariadb://ann:s;e=c@db/shop", mariaUri, "URI=mariadb://ann:s;e=c@db/shop;"},
+      {" MySQL://db", mariaUri, "URI= MySQL://db;"},
       {"Provider=PostgreSQL;Data Source=db,5433;Initial Catalog=shop", pg, "Data Source=db,5433;Initial Catalog=shop;"},
       {"provider=postgresql;Bogus=1", pg, "Bogus=1;"},  // libpq's keys are known once it is loaded
       // A URI is one piece, whatever '=' and ';' it holds.
@@ -227,6 +235,82 @@ TEST(ProviderTable, APieceWithoutValueIsRefusedAndNeverShownWhenItFollowsAPasswo
               c.shown)
         << description;
   }
+}
+
+// What MariaDB Connector/C is handed for a MariaDB string or URI: the login's parts, then each
+// option by its documented name; a key or value it cannot take is refused without being repeated.
+TEST(MariadbKeys, BecomeTheLoginAndTheLibrarysOptionsOrAreRefused) {
+  const std::string defaults = " default-character-set=utf8mb4 local-infile=0";
+  struct Case {
+    std::string_view text;
+    std::string login;  // "host:port socket user/password@database timeout options", or "refused"
+  };
+  const Case cases[] = {
+      {"Data Source=db.example,3307;Initial Catalog=shop;User ID=ann;Password=pw", "db.example:3307 - ann/pw@shop 15" + defaults},
+      {"Server=db:3307;UID=ann;PWD=pw", "db:3307 - ann/pw@ 15" + defaults},
+      {"Host=[::1]:3307", "::1:3307 - /@ 15" + defaults},
+      {"Host=[::1],3307", "::1:3307 - /@ 15" + defaults},
+      {"Host=::1", "::1:0 - /@ 15" + defaults},
+      {"Host=/run/mysqld/mysqld.sock", ":0 /run/mysqld/mysqld.sock /@ 15" + defaults},
+      {"Server=db;Port=3308;socket=/tmp/s;Connect Timeout=3", "db:3308 /tmp/s /@ 3" + defaults},
+      {"Database='shop;host=evil.example'", ":0 - /@shop;host=evil.example 15" + defaults},
+      {"ssl_ca=/etc/ca.pem;SSL-Verify-Server-Cert=true;tls_version=TLSv1.3;charset=latin1;compress=yes",
+       ":0 - /@ 15 charset=latin1 local-infile=0 ssl-ca=/etc/ca.pem ssl-verify-server-cert=1 "
+       "tls-version=TLSv1.3 compress=1"},
+      {"local-infile=1;read_timeout=30;max-allowed-packet=1048576;Persist Security Info=False",
+       ":0 - /@ 15 default-character-set=utf8mb4 local-infile=1 read-timeout=30 max-allowed-packet=1048576"},
+      {"Bogus=1", "refused"},
+      {"Server=db,3o6", "refused"},
+      {"Port=70000", "refused"},
+      {"Connect Timeout=soon", "refused"},
+      {"ssl-verify-server-cert=maybe", "refused"},
+      {"read-timeout=-1", "refused"},
+      {"mariadb://ann:p%40ss%3Bw@db.example:3307/sh%20op?ssl-ca=/etc/ca.pem&Connect Timeout=5",
+       "db.example:3307 - ann/p@ss;w@sh op 5" + defaults + " ssl-ca=/etc/ca.pem"},
+      {"mysql://[::1]/shop", "::1:0 - /@shop 15" + defaults},
+      {"MariaDB://db", "db:0 - /@ 15" + defaults},
+      {"mariadb://ann:100%@db", "refused"},
+      {"mariadb://db:x/shop", "refused"},
+      {"mariadb://db?bogus=1", "refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    access::ErrorList errors;
+    std::string login;
+    try {
+      const access::MariadbLogin given = access::IsMariadbUri(c.text)
+                                             ? access::MariadbUri(c.text, "", "", errors)
+                                             : access::MariadbKeys(access::ConnectionString::Parse(c.text), errors);
+      login = given.host + ":" + std::to_string(given.port) + " " +
+              (given.unixSocket.empty() ? "-" : given.unixSocket) + " " + given.user + "/" + given.password + "@" +
+              given.database + " " + std::to_string(given.connectTimeout);
+      for (const access::MariadbOption& option : given.options) login += " " + option.name + "=" + option.value;
+    } catch (const access::DataAccessError& error) {
+      EXPECT_EQ(error.Code(), access::kProviderFailed);
+      ASSERT_EQ(errors.Records().size(), 1u);
+      const std::string& said = errors.Records()[0].description;
+      EXPECT_EQ(said.find("100%"), std::string::npos) << said;
+      EXPECT_EQ(said.find("3o6"), std::string::npos) << said;
+      login = "refused";
+    }
+    EXPECT_EQ(login, c.login);
+  }
+}
+
+TEST(MariadbKeys, ALoginGivenApartFillsInWhatTheUriLacksAndPasswordsStayOutOfReports) {
+  access::ErrorList errors;
+  const access::MariadbLogin uri = access::MariadbUri("mariadb://ann:t%30p@db/shop", "bob", "pw2", errors);
+  EXPECT_EQ(uri.user, "ann");
+  EXPECT_EQ(uri.password, "t0p");
+  EXPECT_EQ(access::WithoutSecrets("t%30p t0p", uri.secrets), "*** ***");
+  const access::MariadbLogin bare = access::MariadbUri("mariadb://db/shop", "bob", "pw2", errors);
+  EXPECT_EQ(bare.user + "/" + bare.password, "bob/pw2");
+  EXPECT_EQ(access::WithoutSecrets("pw2", bare.secrets), "***");
+  const access::MariadbLogin keys =
+      access::MariadbKeys(access::ConnectionString::Parse("Password=pw3;ssl-passphrase=pp4"), errors);
+  EXPECT_EQ(access::WithoutSecrets("pw3 pp4", keys.secrets), "*** ***");
+  EXPECT_TRUE(access::IsMariadbUri("  mysql://x"));
+  EXPECT_FALSE(access::IsMariadbUri("Provider=MariaDB"));
 }
 
 TEST(ProviderTable, AnUnknownProviderIsRaisedThroughTheErrorList) {

@@ -27,9 +27,12 @@ struct TestServer {
   // "Driver={...};Server=...;Port=...;Database=...;UID=...;PWD=..." with `extra` pairs appended.
   std::string ConnectionString(const std::string& extra = "") const;
   std::string ConnectionStringWithPassword(const std::string& password, const std::string& extra = "") const;
-  // PostgreSQL through libpq: "Provider=PostgreSQL;Data Source=host,port;..." and
-  // "postgresql://user:password@host:port/database".
+  // PostgreSQL through libpq, MariaDB through MariaDB Connector/C:
+  // "Provider=PostgreSQL;Data Source=host,port;..." (Provider=MariaDB) and
+  // "postgresql://user:password@host:port/database" (mariadb://).
   std::string NativeConnectionString(const std::string& password, const std::string& extra = "") const;
+  // The same as another user, the password written as given.
+  std::string NativeConnectionStringAs(const std::string& user, const std::string& writtenPassword) const;
   std::string Uri() const;
 };
 
